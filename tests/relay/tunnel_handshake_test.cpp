@@ -1,6 +1,6 @@
 // The handshake conversations byte for byte: what the relay sends each kind
-// of upstream proxy, which replies it accepts, and that it reads every reply
-// exactly to its end however the reply is split.
+// of upstream proxy, which replies it accepts, and that it frames every reply
+// exactly to its end however the reply is split and whatever follows it.
 
 #include "proxy/relay/tunnel_handshake.h"
 
@@ -14,6 +14,7 @@
 namespace {
 
 using relay::HandshakeError;
+using relay::ReplyFrame;
 using relay::TunnelHandshake;
 using relay::TunnelTarget;
 using relay::UpstreamInfo;
@@ -57,36 +58,39 @@ struct Outcome {
     Status status;
     HandshakeError error;
     std::size_t exchanges;  // how many requests were sent
+    std::string rest;       // what followed the last reply framed
 };
 
-// Plays the server: checks each request, delivers each reply a byte at a
-// time as Missing() asks for bytes, and checks that no byte beyond a reply
-// is ever asked for (the bytes after each reply stand for tunnel data).
+// Plays the server: checks each request, and frames each reply both as it
+// grows a byte at a time and as it arrives all at once together with the
+// bytes behind it (which stand for tunnel data): both must end the reply at
+// the same byte.
 Outcome Converse(TunnelHandshake& handshake, const std::vector<Exchange>& script) {
     std::string request;
     Status status = handshake.Begin(request);
     std::size_t step = 0;
+    std::string rest;
     while (status == Status::Continue) {
         if (step == script.size()) {
             ADD_FAILURE() << "unexpected request " << testing::PrintToString(request);
             break;
         }
         EXPECT_EQ(request, script[step].request) << "request " << step;
-        const std::string& reply = script[step].reply;
-        std::string received;
-        std::size_t offered = 0;
-        for (;;) {
-            const auto missing = handshake.Missing(received);
-            if (!missing || *missing == 0) break;
-            if (offered == reply.size()) break;  // the server has nothing more to say
-            received += reply[offered++];
+        const std::string& sent = script[step].reply;
+        ReplyFrame grown;
+        for (std::size_t n = 1; n <= sent.size(); ++n) {
+            grown = handshake.Frame(std::string_view(sent).substr(0, n));
+            if (grown.status != ReplyFrame::Status::Partial) break;
         }
+        const ReplyFrame atOnce = handshake.Frame(sent);
+        EXPECT_EQ(atOnce.status, grown.status) << "reply " << step;
+        EXPECT_EQ(atOnce.length, grown.length) << "reply " << step;
         ++step;
-        const auto missing = handshake.Missing(received);
-        if (!missing || *missing != 0) return {Status::Failed, HandshakeError::MalformedReply, step};
-        status = handshake.OnReply(received, request);
+        if (grown.status != ReplyFrame::Status::Whole) return {Status::Failed, HandshakeError::MalformedReply, step, ""};
+        status = handshake.OnReply(std::string_view(sent).substr(0, grown.length), request);
+        rest = sent.substr(grown.length);
     }
-    return {status, handshake.Error(), step};
+    return {status, handshake.Error(), step, rest};
 }
 
 TEST(Socks4, ConnectsByAddressWithEmptyUserId) {
@@ -94,6 +98,7 @@ TEST(Socks4, ConnectsByAddressWithEmptyUserId) {
     const Outcome outcome =
         Converse(handshake, {{B({4, 1, 0x1F, 0x90, 10, 1, 2, 3, 0}), B({0, 0x5A, 0, 0, 0, 0, 0, 0}) + "tunnel"}});
     EXPECT_EQ(outcome.status, Status::Established);
+    EXPECT_EQ(outcome.rest, "tunnel");
 }
 
 TEST(Socks4, RejectionAndWrongVersionFail) {
@@ -195,10 +200,11 @@ TEST(Socks5, ReplyIsReadToTheEndOfItsBoundAddress) {
     };
     for (const std::string& reply : replies) {
         TunnelHandshake handshake(Upstream(UpstreamKind::Socks5), Ipv4(80));
-        // Converse fails the test if a byte of "TUNNEL" is ever asked for.
-        EXPECT_EQ(Converse(handshake, {{B({5, 1, 0}), B({5, 0})}, {connect, reply + "TUNNEL"}}).status,
-                  Status::Established);
-        EXPECT_EQ(handshake.Missing(reply), std::nullopt) << "established: no reply is expected any more";
+        const Outcome outcome = Converse(handshake, {{B({5, 1, 0}), B({5, 0})}, {connect, reply + "TUNNEL"}});
+        EXPECT_EQ(outcome.status, Status::Established);
+        EXPECT_EQ(outcome.rest, "TUNNEL");
+        EXPECT_EQ(handshake.Frame(reply).status, ReplyFrame::Status::Malformed)
+            << "established: no reply is expected any more";
     }
     TunnelHandshake unknownType(Upstream(UpstreamKind::Socks5), Ipv4(80));
     EXPECT_EQ(Converse(unknownType, {{B({5, 1, 0}), B({5, 0})}, {connect, B({5, 0, 0, 9, 0, 0})}}).status,
@@ -244,11 +250,11 @@ TEST(HttpConnect, AsksWithBasicCredentials) {
     TunnelTarget target = Named("host.test", 443);
     target.version = "HTTP/1.0";
     TunnelHandshake handshake(Upstream(UpstreamKind::Https, "Aladdin", "open sesame"), target);
-    EXPECT_EQ(Converse(handshake, {{"CONNECT host.test:443 HTTP/1.0\r\n"
-                                    "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
-                                    "HTTP/1.1 200 Connection established\r\nVia: x\r\n\r\nTUNNEL"}})
-                  .status,
-              Status::Established);
+    const Outcome outcome = Converse(handshake, {{"CONNECT host.test:443 HTTP/1.0\r\n"
+                                                  "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
+                                                  "HTTP/1.1 200 Connection established\r\nVia: x\r\n\r\nTUNNEL"}});
+    EXPECT_EQ(outcome.status, Status::Established);
+    EXPECT_EQ(outcome.rest, "TUNNEL");
 }
 
 TEST(HttpConnect, Ipv6LiteralIsBracketedAndLongCredentialsStayOnOneLine) {
@@ -280,8 +286,11 @@ TEST(HttpConnect, HeadWithoutEndIsBounded) {
     TunnelHandshake handshake(Upstream(UpstreamKind::Https), Named("h", 443));
     std::string request;
     ASSERT_EQ(handshake.Begin(request), Status::Continue);
-    EXPECT_EQ(handshake.Missing(std::string(relay::kMaxHttpReplyHead, 'x')), std::optional<std::size_t>(4));
-    EXPECT_EQ(handshake.Missing(std::string(relay::kMaxHttpReplyHead + 1, 'x')), std::nullopt);
+    constexpr std::size_t kMax = relay::kMaxHttpReplyHead;
+    EXPECT_EQ(handshake.Frame(std::string(kMax, 'x')).status, ReplyFrame::Status::Partial);
+    EXPECT_EQ(handshake.Frame(std::string(kMax + 1, 'x')).status, ReplyFrame::Status::Malformed);
+    EXPECT_EQ(handshake.Frame(std::string(kMax - 4, 'x') + "\r\n\r\n").length, kMax);
+    EXPECT_EQ(handshake.Frame(std::string(kMax - 3, 'x') + "\r\n\r\n").status, ReplyFrame::Status::Malformed);
 }
 
 TEST(Handshake, KindsWithoutAHandshakeFail) {
